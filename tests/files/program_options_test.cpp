@@ -56,6 +56,40 @@ TEST(ProgramOptions, SaveRoundTripsAndKeepsUnknownKeys) {
   EXPECT_TRUE(text.contains("name=\xe4\xbd\xa0")) << text.constData();
 }
 
+// A team's connection is kept as written, never with a password; a file
+// without team keys stays without them.
+TEST(ProgramOptions, TheTeamConnectionKeepsNoPassword) {
+  struct Case {
+    const char* connection;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"host=192.168.1.20 dbname=valofax user=valofax", false},
+      {"service=team", false},
+      {"postgresql://valofax@192.168.1.20/valofax", false},
+      {"host=192.168.1.20 password=secret", true},
+      {"host=h PassWord = secret", true},
+      {"postgresql://valofax:secret@192.168.1.20/valofax", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connection);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("valofaxoptions.ini"));
+    ProgramOptions options;
+    options.teamConnection = QString::fromUtf8(c.connection);
+    options.machineName = c.refused ? QString() : QStringLiteral("shop2");
+    if (c.refused) {
+      EXPECT_THROW(saveProgramOptions(path, options), std::exception);
+      EXPECT_FALSE(QFile::exists(path));
+      continue;
+    }
+    saveProgramOptions(path, options);
+    EXPECT_EQ(loadProgramOptions(path), options);
+    EXPECT_EQ(readFile(path).contains("team-connection"), !options.teamConnection.isEmpty());
+  }
+}
+
 TEST(ProgramOptions, AFailedSaveIsReported) {
   // A folder that is a file fails for every user, root too.
   QTemporaryDir dir;
